@@ -1,0 +1,166 @@
+#include "packager/keys/signing_key.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "packager/commands/keygen.h"
+#include "packager/keys/public_key.h"
+#include "packager/report/findings.h"
+#include "tests/harness/child_process.h"
+#include "tests/harness/temp_dir.h"
+#include "tests/packager/project_fixture.h"
+
+namespace quillory::pack {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildResult;
+using testing::Project;
+using testing::readFile;
+using testing::runChild;
+using testing::TempDir;
+using testing::writeFile;
+
+ChildResult openssl(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "openssl");
+  ChildResult result = runChild(arguments);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  return result;
+}
+
+std::string errorOf(const std::string& path) {
+  try {
+    SigningKey::load(path);
+  } catch (const PackError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(SigningKey, IsReadByOtherTools) {
+  TempDir dir;
+  const SigningKey key = SigningKey::generate(2048);
+  writeFile(dir / "key.pem", key.privatePem());
+  EXPECT_NE(openssl({"rsa", "-in", dir / "key.pem", "-check", "-noout"}).out.find("RSA key ok"),
+            std::string::npos);
+  openssl({"rsa", "-in", dir / "key.pem", "-pubout", "-outform", "DER", "-out", dir / "public"});
+  EXPECT_EQ(key.publicDer(), readFile(dir / "public"));
+  EXPECT_EQ(key.publicHex(), toHex(readFile(dir / "public")));
+  EXPECT_EQ(key.modulusBytes(), 256);
+}
+
+TEST(SigningKey, ReadsKeysOfOtherTools) {
+  TempDir dir;
+  openssl({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+           dir / "pkcs8.pem"});
+  openssl({"rsa", "-in", dir / "pkcs8.pem", "-traditional", "-out", dir / "pkcs1.pem"});
+  ASSERT_NE(readFile(dir / "pkcs8.pem").find("BEGIN PRIVATE KEY"), std::string::npos);
+  ASSERT_NE(readFile(dir / "pkcs1.pem").find("BEGIN RSA PRIVATE KEY"), std::string::npos);
+  EXPECT_EQ(SigningKey::load(dir / "pkcs8.pem").publicDer(),
+            SigningKey::load(dir / "pkcs1.pem").publicDer());
+}
+
+TEST(SigningKey, SaysWhyAFileIsNoKey) {
+  TempDir dir;
+  writeFile(dir / "text", "hello");
+  EXPECT_EQ(errorOf(dir / "text"), "is not a key in PEM format");
+  writeFile(dir / "damaged",
+            "-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----\n");
+  EXPECT_EQ(errorOf(dir / "damaged"), "the key cannot be read; only RSA keys can sign archives");
+  openssl({"rsa", "-in", Project::key(), "-pubout", "-out", dir / "public"});
+  EXPECT_EQ(errorOf(dir / "public"), "holds \"PUBLIC KEY\" and not an RSA private key");
+  openssl({"rsa", "-in", Project::key(), "-aes128", "-passout", "pass:secret", "-out",
+           dir / "encrypted"});
+  EXPECT_EQ(errorOf(dir / "encrypted"), "the key is encrypted, and a pass phrase is not asked for");
+  openssl({"ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", dir / "ec"});
+  EXPECT_EQ(errorOf(dir / "ec"), "holds \"EC PRIVATE KEY\" and not an RSA private key");
+  EXPECT_EQ(errorOf(dir / "none"), "cannot be opened: No such file or directory");
+}
+
+TEST(SigningKey, CutAnywhereIsAnErrorAndNothingWorse) {
+  TempDir dir;
+  const std::string pem = readFile(Project::key());
+  for (std::size_t length = 0; length + 40 < pem.size(); length += 7) {
+    writeFile(dir / "cut", pem.substr(0, length) + "\n-----END RSA PRIVATE KEY-----\n");
+    EXPECT_NE(errorOf(dir / "cut"), "") << length;
+  }
+}
+
+TEST(Sign, GivesWhatTheLauncherVerifies) {
+  const SigningKey key = SigningKey::load(Project::key());
+  const PublicKey other = PublicKey::fromHex(SigningKey::generate(2048).publicHex(), "test");
+  const PublicKey same = PublicKey::fromHex(key.publicHex(), "test");
+  Digest digest{};
+  digest[0] = 7;
+  const std::string signature = key.sign(digest, Salt::kRandom);
+  EXPECT_TRUE(same.verifies(signature, digest));
+  EXPECT_FALSE(other.verifies(signature, digest));
+  EXPECT_FALSE(same.verifies(signature.substr(1), digest));
+  EXPECT_FALSE(same.verifies("", digest));
+  digest[63] ^= 1;
+  EXPECT_FALSE(same.verifies(signature, digest));
+}
+
+TEST(Sign, RefusesAKeyThatIsTooShortForThePadding) {
+  TempDir dir;
+  openssl({"genrsa", "-traditional", "-out", dir / "short.pem", "1024"});
+  const SigningKey key = SigningKey::load(dir / "short.pem");
+  EXPECT_LT(key.modulusBytes(), kSmallestModulus);
+  EXPECT_THROW(key.sign({}, Salt::kRandom), PackError);
+}
+
+TEST(PublicKey, ComesFromEitherHalf) {
+  TempDir dir;
+  openssl({"rsa", "-in", Project::key(), "-pubout", "-out", dir / "public.pem"});
+  EXPECT_EQ(PublicKey::load(dir / "public.pem").fingerprint(),
+            PublicKey::load(Project::key()).fingerprint());
+  EXPECT_THROW(PublicKey::fromHex("00ff", "test"), PackError);
+  EXPECT_THROW(PublicKey::fromHex("", "test"), PackError);
+}
+
+TEST(Fingerprint, IsTheSha256OfThePublicKey) {
+  TempDir dir;
+  openssl({"rsa", "-in", Project::key(), "-pubout", "-outform", "DER", "-out", dir / "der"});
+  const std::string sum = runChild({"sha256sum", dir / "der"}).out.substr(0, 64);
+  std::string plain = PublicKey::load(Project::key()).fingerprint();
+  plain.erase(std::remove(plain.begin(), plain.end(), ':'), plain.end());
+  EXPECT_EQ(plain, sum);
+}
+
+TEST(MakeKeyFile, WritesAFileForItsOwnerOnlyAndTellsWhatToKeep) {
+  TempDir dir;
+  std::ostringstream out, err;
+  Reporter reporter(out, err, {});
+  makeKeyFile(dir / "key.pem", 2048, reporter);
+  EXPECT_EQ(testing::modeOf(dir / "key.pem"), 0600u);
+  EXPECT_FALSE(isReadableByOthers(dir / "key.pem"));
+  EXPECT_EQ(out.str(), "key:         " + dir / "key.pem" + "\nfingerprint: " +
+                           PublicKey::load(dir / "key.pem").fingerprint() + "\n");
+  EXPECT_NE(err.str().find("Whoever loses it"), std::string::npos);
+  EXPECT_EQ(err.str().find("PRIVATE KEY"), std::string::npos);
+}
+
+TEST(MakeKeyFile, NeverReplacesAKey) {
+  TempDir dir;
+  std::ostringstream out, err;
+  Reporter reporter(out, err, {});
+  writeFile(dir / "key.pem", "precious");
+  EXPECT_THROW(makeKeyFile(dir / "key.pem", 2048, reporter), PackError);
+  EXPECT_EQ(readFile(dir / "key.pem"), "precious");
+  fs::create_symlink(dir / "nowhere", dir / "link.pem");
+  EXPECT_THROW(makeKeyFile(dir / "link.pem", 2048, reporter), PackError);
+}
+
+TEST(IsReadableByOthers, LooksAtGroupAndOthers) {
+  TempDir dir;
+  writeFile(dir / "key", "x");
+  for (const auto& [mode, expected] : {std::pair{0600, false}, {0640, true}, {0604, true}}) {
+    fs::permissions(dir / "key", fs::perms(mode));
+    EXPECT_EQ(isReadableByOthers(dir / "key"), expected) << mode;
+  }
+}
+
+}  // namespace
+}  // namespace quillory::pack
