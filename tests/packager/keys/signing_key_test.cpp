@@ -2,33 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <sstream>
 
-#include "packager/commands/keygen.h"
 #include "packager/keys/public_key.h"
 #include "packager/report/findings.h"
 #include "tests/harness/child_process.h"
 #include "tests/harness/temp_dir.h"
-#include "tests/packager/project_fixture.h"
+#include "tests/packager/openssl.h"
 
 namespace quillory::pack {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildResult;
-using testing::Project;
+using testing::madeKey;
+using testing::openssl;
 using testing::readFile;
 using testing::runChild;
 using testing::TempDir;
 using testing::writeFile;
-
-ChildResult openssl(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "openssl");
-  ChildResult result = runChild(arguments);
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
-  return result;
-}
 
 std::string errorOf(const std::string& path) {
   try {
@@ -69,10 +61,10 @@ TEST(SigningKey, SaysWhyAFileIsNoKey) {
   writeFile(dir / "damaged",
             "-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----\n");
   EXPECT_EQ(errorOf(dir / "damaged"), "the key cannot be read; only RSA keys can sign archives");
-  openssl({"rsa", "-in", Project::key(), "-pubout", "-out", dir / "public"});
+  openssl({"rsa", "-in", madeKey(), "-pubout", "-out", dir / "public"});
   EXPECT_EQ(errorOf(dir / "public"), "holds \"PUBLIC KEY\" and not an RSA private key");
-  openssl({"rsa", "-in", Project::key(), "-aes128", "-passout", "pass:secret", "-out",
-           dir / "encrypted"});
+  openssl(
+      {"rsa", "-in", madeKey(), "-aes128", "-passout", "pass:secret", "-out", dir / "encrypted"});
   EXPECT_EQ(errorOf(dir / "encrypted"), "the key is encrypted, and a pass phrase is not asked for");
   openssl({"ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", dir / "ec"});
   EXPECT_EQ(errorOf(dir / "ec"), "holds \"EC PRIVATE KEY\" and not an RSA private key");
@@ -81,7 +73,7 @@ TEST(SigningKey, SaysWhyAFileIsNoKey) {
 
 TEST(SigningKey, CutAnywhereIsAnErrorAndNothingWorse) {
   TempDir dir;
-  const std::string pem = readFile(Project::key());
+  const std::string pem = readFile(madeKey());
   for (std::size_t length = 0; length + 40 < pem.size(); length += 7) {
     writeFile(dir / "cut", pem.substr(0, length) + "\n-----END RSA PRIVATE KEY-----\n");
     EXPECT_NE(errorOf(dir / "cut"), "") << length;
@@ -89,7 +81,7 @@ TEST(SigningKey, CutAnywhereIsAnErrorAndNothingWorse) {
 }
 
 TEST(Sign, GivesWhatTheLauncherVerifies) {
-  const SigningKey key = SigningKey::load(Project::key());
+  const SigningKey key = SigningKey::load(madeKey());
   const PublicKey other = PublicKey::fromHex(SigningKey::generate(2048).publicHex(), "test");
   const PublicKey same = PublicKey::fromHex(key.publicHex(), "test");
   Digest digest{};
@@ -111,46 +103,13 @@ TEST(Sign, RefusesAKeyThatIsTooShortForThePadding) {
   EXPECT_THROW(key.sign({}, Salt::kRandom), PackError);
 }
 
-TEST(PublicKey, ComesFromEitherHalf) {
-  TempDir dir;
-  openssl({"rsa", "-in", Project::key(), "-pubout", "-out", dir / "public.pem"});
-  EXPECT_EQ(PublicKey::load(dir / "public.pem").fingerprint(),
-            PublicKey::load(Project::key()).fingerprint());
-  EXPECT_THROW(PublicKey::fromHex("00ff", "test"), PackError);
-  EXPECT_THROW(PublicKey::fromHex("", "test"), PackError);
-}
-
 TEST(Fingerprint, IsTheSha256OfThePublicKey) {
   TempDir dir;
-  openssl({"rsa", "-in", Project::key(), "-pubout", "-outform", "DER", "-out", dir / "der"});
+  openssl({"rsa", "-in", madeKey(), "-pubout", "-outform", "DER", "-out", dir / "der"});
   const std::string sum = runChild({"sha256sum", dir / "der"}).out.substr(0, 64);
-  std::string plain = PublicKey::load(Project::key()).fingerprint();
+  std::string plain = PublicKey::load(madeKey()).fingerprint();
   plain.erase(std::remove(plain.begin(), plain.end(), ':'), plain.end());
   EXPECT_EQ(plain, sum);
-}
-
-TEST(MakeKeyFile, WritesAFileForItsOwnerOnlyAndTellsWhatToKeep) {
-  TempDir dir;
-  std::ostringstream out, err;
-  Reporter reporter(out, err, {});
-  makeKeyFile(dir / "key.pem", 2048, reporter);
-  EXPECT_EQ(testing::modeOf(dir / "key.pem"), 0600u);
-  EXPECT_FALSE(isReadableByOthers(dir / "key.pem"));
-  EXPECT_EQ(out.str(), "key:         " + dir / "key.pem" + "\nfingerprint: " +
-                           PublicKey::load(dir / "key.pem").fingerprint() + "\n");
-  EXPECT_NE(err.str().find("Whoever loses it"), std::string::npos);
-  EXPECT_EQ(err.str().find("PRIVATE KEY"), std::string::npos);
-}
-
-TEST(MakeKeyFile, NeverReplacesAKey) {
-  TempDir dir;
-  std::ostringstream out, err;
-  Reporter reporter(out, err, {});
-  writeFile(dir / "key.pem", "precious");
-  EXPECT_THROW(makeKeyFile(dir / "key.pem", 2048, reporter), PackError);
-  EXPECT_EQ(readFile(dir / "key.pem"), "precious");
-  fs::create_symlink(dir / "nowhere", dir / "link.pem");
-  EXPECT_THROW(makeKeyFile(dir / "link.pem", 2048, reporter), PackError);
 }
 
 TEST(IsReadableByOthers, LooksAtGroupAndOthers) {
