@@ -43,6 +43,32 @@ TEST(SigningKey, IsReadByOtherTools) {
   EXPECT_EQ(key.modulusBytes(), 256);
 }
 
+TEST(SigningKey, WritesWhatOpensslWrites) {
+  TempDir dir;
+  const std::string pem = SigningKey::load(madeKey()).privatePem();
+  EXPECT_EQ(pem, openssl({"rsa", "-in", madeKey(), "-traditional"}).out);
+}
+
+TEST(SigningKey, IsMadeOfTheLengthThatIsAskedForWithTheUsualExponent) {
+  TempDir dir;
+  const SigningKey key = SigningKey::generate(1024);
+  EXPECT_EQ(key.modulusBytes(), 128);
+  writeFile(dir / "key.pem", key.privatePem());
+  EXPECT_NE(openssl({"rsa", "-in", dir / "key.pem", "-noout", "-text"})
+                .out.find("publicExponent: 65537 (0x10001)"),
+            std::string::npos);
+  EXPECT_NE(SigningKey::generate(1024).publicDer(), key.publicDer());
+}
+
+TEST(SigningKey, IsNotThePublicHalfUnderThePrivateName) {
+  TempDir dir;
+  openssl({"rsa", "-in", madeKey(), "-RSAPublicKey_out", "-outform", "DER", "-out", dir / "der"});
+  writeFile(dir / "half", "-----BEGIN RSA PRIVATE KEY-----\n" +
+                              openssl({"base64", "-in", dir / "der"}).out +
+                              "-----END RSA PRIVATE KEY-----\n");
+  EXPECT_EQ(errorOf(dir / "half"), "is the public half of a key");
+}
+
 TEST(SigningKey, ReadsKeysOfOtherTools) {
   TempDir dir;
   openssl({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
@@ -101,6 +127,40 @@ TEST(Sign, RefusesAKeyThatIsTooShortForThePadding) {
   const SigningKey key = SigningKey::load(dir / "short.pem");
   EXPECT_LT(key.modulusBytes(), kSmallestModulus);
   EXPECT_THROW(key.sign({}, Salt::kRandom), PackError);
+}
+
+// The salt in a signature, taken out of it by a script with other crypto libraries.
+std::string saltOf(const std::string& signature) {
+  TempDir dir;
+  writeFile(dir / "signature", signature);
+  const testing::ChildResult result =
+      runChild({"/usr/bin/python3", QUILLORY_SIGNATURE_SALT, madeKey(), dir / "signature"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  return result.out;
+}
+
+TEST(Sign, DerivesTheSaltFromTheDigest) {
+  const SigningKey key = SigningKey::load(madeKey());
+  const std::string one = saltOf(key.sign(Digest{1}, Salt::kDerived));
+  EXPECT_EQ(one.size(), 2 * 64u + 1) << one;
+  EXPECT_EQ(saltOf(key.sign(Digest{1}, Salt::kDerived)), one);
+  EXPECT_NE(saltOf(key.sign(Digest{2}, Salt::kDerived)), one);
+  EXPECT_NE(saltOf(key.sign(Digest{1}, Salt::kRandom)), one);
+}
+
+TEST(Fingerprint, SeparatesPairsOfDigits) {
+  EXPECT_EQ(fingerprint("abc"),
+            "ba:78:16:bf:8f:01:cf:ea:41:41:40:de:5d:ae:22:23:"
+            "b0:03:61:a3:96:17:7a:9c:b4:10:ff:61:f2:00:15:ad");
+}
+
+TEST(ToHex, IsInLowerCase) {
+  EXPECT_EQ(toHex(std::string_view("\0\x1f\xab\xff", 4)), "001fabff");
+  EXPECT_EQ(toHex(""), "");
+}
+
+TEST(IsReadableByOthers, IsFalseForAFileThatIsNotThere) {
+  EXPECT_FALSE(isReadableByOthers("/nonexistent/key"));
 }
 
 TEST(Fingerprint, IsTheSha256OfThePublicKey) {
