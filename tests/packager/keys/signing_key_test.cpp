@@ -97,6 +97,24 @@ TEST(SigningKey, SaysWhyAFileIsNoKey) {
   EXPECT_EQ(errorOf(dir / "none"), "cannot be opened: No such file or directory");
 }
 
+TEST(SigningKey, IsFoundDamagedWhenItIsReadAndNotWhenItSigns) {
+  TempDir dir;
+  openssl({"rsa", "-in", madeKey(), "-traditional", "-outform", "DER", "-out", dir / "der"});
+  const std::string der = readFile(dir / "der");
+  // One bit of the modulus, and of both primes.
+  for (const std::size_t at : {100u, 700u, 850u}) {
+    std::string changed = der;
+    changed[at] = static_cast<char>(changed[at] ^ 4);
+    writeFile(dir / "changed", changed);
+    writeFile(dir / "key", "-----BEGIN RSA PRIVATE KEY-----\n" +
+                               openssl({"base64", "-in", dir / "changed"}).out +
+                               "-----END RSA PRIVATE KEY-----\n");
+    EXPECT_EQ(errorOf(dir / "key"),
+              "the key is damaged: what it signs does not hold under its own public half")
+        << at;
+  }
+}
+
 TEST(SigningKey, CutAnywhereIsAnErrorAndNothingWorse) {
   TempDir dir;
   const std::string pem = readFile(madeKey());
