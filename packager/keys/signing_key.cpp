@@ -17,7 +17,6 @@ namespace {
 
 constexpr long kPublicExponent = 65537;
 constexpr unsigned long kSaltLength = 64;
-constexpr std::size_t kPemColumns = 64;
 
 void check(int status, const char* what) {
   if (status == CRYPT_ERROR_READPRNG) {
@@ -35,16 +34,6 @@ const unsigned char* bytesOf(std::string_view text) {
 }
 
 unsigned char* bytesOf(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
-
-std::string base64(std::string_view bytes) {
-  std::string text(bytes.size() / 3 * 4 + 5, '\0');
-  unsigned long length = text.size();
-  check(base64_encode(bytesOf(bytes), bytes.size(), reinterpret_cast<unsigned char*>(text.data()),
-                      &length),
-        "base64");
-  text.resize(length);
-  return text;
-}
 
 std::string hexOf(const unsigned char* bytes, std::size_t count) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -141,13 +130,10 @@ std::string SigningKey::exportAs(int kind) const {
 }
 
 std::string SigningKey::privatePem() const {
-  const std::string text = base64(exportAs(PK_PRIVATE));
-  std::string pem = "-----BEGIN RSA PRIVATE KEY-----\n";
-  for (std::size_t at = 0; at < text.size(); at += kPemColumns) {
-    pem += text.substr(at, kPemColumns) + '\n';
-  }
-  return pem + "-----END RSA PRIVATE KEY-----\n";
+  return pemText({"RSA PRIVATE KEY", exportAs(PK_PRIVATE)});
 }
+
+std::string SigningKey::publicPem() const { return pemText({"PUBLIC KEY", publicDer()}); }
 
 std::string SigningKey::publicDer() const { return exportAs(PK_PUBLIC | PK_STD); }
 
